@@ -1,9 +1,10 @@
 // The rules of what goes to the broker, without one: the analogue inputs' dead band and
-// rates on a clock of the test's own, the waits between tries, the options, and Home
-// Assistant's configurations as it reads them.
+// rates on a clock of the test's own, the waits between tries, the options, who takes a
+// card's name, and Home Assistant's configurations as it reads them.
 #include "card_mqtt/ha_discovery.h"
 #include "card_mqtt/mqtt_backoff.h"
 #include "card_mqtt/mqtt_settings.h"
+#include "card_mqtt/name_claim.h"
 #include "card_mqtt/reading_rate.h"
 
 #include <QJsonArray>
@@ -85,14 +86,56 @@ TEST(MqttSettings, TheBrokersAddressAndTheOptionsAreReadOrRefusedSayingWhat)
     ASSERT_TRUE(password.open());
     password.write("s3cret\nignored\n");
     password.close();
+    password.setPermissions(password.permissions() | QFileDevice::ReadOther);
     EXPECT_EQ(readPasswordFile(password.fileName(), settings, card_link::Language::English), "");
     EXPECT_EQ(settings.password, "s3cret");
+    EXPECT_TRUE(settings.passwordWarning.contains("every user of this machine may read"));
+    password.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    EXPECT_EQ(readPasswordFile(password.fileName(), settings, card_link::Language::English), "");
+    EXPECT_EQ(settings.passwordWarning, "");
+    // A password in the address is refused, pointing to the file, without being repeated.
+    const QString inUrl = readMqttUrl("mqtt://pelmora:s3cret@pi.local", settings, card_link::Language::English);
+    EXPECT_TRUE(inUrl.contains("'mqtt://pelmora:***@pi.local'") && inUrl.contains("--mqtt-password-file")) << inUrl.toStdString();
+    EXPECT_EQ(settings.haStatusTopic, "homeassistant/status");
+    EXPECT_EQ(readMqttOption("ha-status-topic", "hass/status", settings, card_link::Language::English), "");
+    EXPECT_EQ(settings.haStatusTopic, "hass/status");
+    EXPECT_NE(readMqttOption("ha-status-topic", "hass/#", settings, card_link::Language::English), "");
     EXPECT_NE(readTopicPrefix("pelmora/#", settings.topicPrefix, card_link::Language::English), "");
     EXPECT_NE(readTopicPrefix("/pelmora", settings.topicPrefix, card_link::Language::English), "");
     EXPECT_EQ(readTopicPrefix("home/cards", settings.topicPrefix, card_link::Language::English), "");
     EXPECT_NE(readDeadband("-0.1", settings, card_link::Language::English), "");
     EXPECT_EQ(readDeadband("0.1", settings, card_link::Language::English), "");
     EXPECT_EQ(settings.deadband, 0.1);
+}
+
+TEST(NameClaim, TakenWhenFreeOwnOrItsHolderOfflineAndKeptByWhicheverRecordCameFirst)
+{
+    NameClaim claim("pelmorad", "tank", "/dev/ttyUSB0");
+    const Holder other{"pelmora", "kitchen", "0123456789abcdef"};
+    EXPECT_NE(NameClaim("pelmorad", "tank", "/dev/ttyUSB1").self().id, claim.self().id) << "another card, another holder";
+    EXPECT_EQ(Holder::fromRecord(other.record())->machine, "kitchen");
+    Holder seen;
+    const auto takes = [&](const std::optional<Holder>& recorded, const QByteArray& availability) {
+        claim.connected();
+        claim.heardRecord(recorded ? recorded->record() : QByteArray());
+        claim.heardAvailability(availability);
+        return claim.mayTake(seen);
+    };
+    EXPECT_TRUE(takes(std::nullopt, ""));
+    EXPECT_TRUE(takes(claim.self(), "online")) << "its own word, still there after a power cut";
+    EXPECT_TRUE(takes(other, "offline"));
+    EXPECT_FALSE(takes(other, "online"));
+    EXPECT_EQ(seen.id, other.id);
+
+    // Two take it at once: another's record before this one's acknowledgement wins.
+    ASSERT_TRUE(takes(std::nullopt, ""));
+    claim.heardRecord(other.record());
+    EXPECT_FALSE(claim.recordAcknowledged(seen));
+    ASSERT_TRUE(takes(std::nullopt, ""));
+    claim.heardRecord(claim.self().record());
+    EXPECT_TRUE(claim.recordAcknowledged(seen));
+    EXPECT_EQ(claim.heardRecord(other.record()), NameClaim::Then::ClaimAgain) << "came after: the record is put back";
+    EXPECT_EQ(claim.heardRecord(claim.self().record()), NameClaim::Then::Nothing);
 }
 
 TEST(HomeAssistantDiscovery, EighteenEntitiesOfOneDeviceEachWithItsTopics)
